@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/naive_cascade.h"
 
 #include "chaser/chaser.h"

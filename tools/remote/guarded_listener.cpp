@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/remote/guarded_listener.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/remote/osc_receiver.h"
 
 #include <lo/lo_lowlevel.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/remote/quit_on_signals.h"
 
 #include <signal.h>
