@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "tools/remote/command.h"
-#include "tools/remote/request_framer.h"
+#include "tools/remote/command_limiter.h"
+#include "tools/remote/connection_slots.h"
 #include "tools/remote/request_gate.h"
 
 namespace velmo::remote {
@@ -15,100 +16,139 @@ const std::string kToken = "00112233445566778899aabbccddeeff";
 const auto kNow = FailureLimiter::Clock::time_point{} + std::chrono::hours(1);
 
 RequestGate gate() {
-  return RequestGate({{"127.0.0.1:8356", "localhost:8356"}, kToken});
+  return RequestGate({{"127.0.0.1:8356", "localhost:8356", "velmo.local:80"}, kToken});
 }
 
-// The status the guard answers bytes with, 0 when the request passes.
-int verdict(RequestGate& gate, const std::string& bytes,
-            FailureLimiter::Clock::time_point now = kNow) {
-  RequestFramer framer({});
-  framer.take(bytes);
-  const auto outcome =
-      framer.next([&](const RequestHead& head) { return gate.check(head, "10.0.0.2", now); });
-  if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refusal->status;
-  return std::holds_alternative<RequestFramer::Request>(outcome) ? 0 : -1;
+// A GET of target with fields ("Name: value" each), from 127.0.0.1:8356
+// unless they name a Host.
+HttpRequest request(std::string target, std::vector<std::string> fields = {},
+                    std::string method = "GET") {
+  HttpRequest made;
+  made.method = std::move(method);
+  made.target = std::move(target);
+  made.peer = "10.0.0.2";
+  for (const std::string& field : fields) {
+    const auto colon = field.find(": ");
+    std::string name = field.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    made.fields.push_back({name, field.substr(colon + 2)});
+  }
+  if (!made.field("host")) made.fields.push_back({"host", "127.0.0.1:8356"});
+  return made;
 }
 
-std::string request(const std::string& line, const std::string& fields) {
-  return line + " HTTP/1.1\r\nHost: 127.0.0.1:8356\r\n" + fields + "\r\n";
+// The status the gate refuses with, or 0 and the path the router gets.
+std::pair<int, std::string> verdict(RequestGate& gate, const HttpRequest& request,
+                                    FailureLimiter::Clock::time_point now = kNow) {
+  const auto outcome = gate.admit(request, now);
+  if (const auto* refusal = std::get_if<Refusal>(&outcome)) return {refusal->status, ""};
+  return {0, std::get<Admitted>(outcome).target.path};
 }
 
-TEST(RemoteRequestsTest, EachRequestIsPassedOrRefusedWithItsStatus) {
-  const std::string bearer = "Authorization: Bearer " + kToken + "\r\n";
-  const std::string json = bearer + "Content-Type: application/json\r\nContent-Length: 2\r\n";
-  const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+TEST(RemoteRequestsTest, TheGateAdmitsOrRefusesEachRequestAndTheRouterGetsWhatItChecked) {
+  const std::string bearer = "Authorization: Bearer " + kToken;
+  const std::vector<std::string> json = {bearer, "Content-Type: application/json",
+                                         "Content-Length: 2"};
+  auto upgrade = request("/api/v1/events?token=" + kToken, {"Upgrade: websocket"});
+  upgrade.websocketUpgrade = true;
+  auto http2 = request("/");
+  http2.version = 20;
   const struct {
-    std::string bytes;
+    HttpRequest request;
     int status;
+    std::string path;
   } cases[] = {
-      {request("GET /", ""), 0},  // the page needs no token
-      {request("GET /api/v1/state", bearer), 0},
-      {request("GET /api/v1/state", ""), 401},
-      {request("GET /api/v1/state", "Authorization: Bearer " + std::string(32, 'f') + "\r\n"), 401},
-      {request("GET /api/v1/state?token=" + kToken, ""), 401},  // only the push channel's way
-      {request("GET /api/v1/events?token=" + kToken, upgrade), 0},
-      {request("GET /api/v1/state", bearer + upgrade), 400},
-      {"GET / HTTP/1.1\r\nHost: LOCALHOST:8356\r\n\r\n", 0},
-      {"GET / HTTP/1.1\r\nHost: attacker.example:8356\r\n\r\n", 403},  // DNS rebinding
-      {"GET / HTTP/1.1\r\n\r\n", 400},
-      {request("GET /", "Host: localhost:8356\r\n"), 400},
-      {request("GET /api/v1/state", bearer + "Origin: http://127.0.0.1:8356\r\n"), 0},
-      {request("GET /api/v1/state", bearer + "Origin: http://attacker.example\r\n"), 403},
-      {request("GET /api/v1/state", bearer + "Origin: null\r\n"), 403},
-      {request("GET /api/v1/state", bearer + "Sec-Fetch-Site: cross-site\r\n"), 403},
-      {request("POST /api/v1/chaser", json) + "{}", 0},
-      {request("POST /api/v1/chaser", bearer + "Content-Length: 2\r\n") + "{}", 415},
-      {request(
-           "POST /api/v1/chaser",
-           bearer + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 2\r\n") +
-           "{}",
-       415},
-      {request("POST /api/v1/chaser", bearer + "Content-Type: application/json\r\n"), 411},
-      {request("PUT /api/v1/lines/1", bearer + "Content-Length: 4097\r\n"), 413},
-      {request("PUT /api/v1/lines/1", json + "Content-Length: 2\r\n") + "{}", 400},
-      {request("PUT /api/v1/lines/1", bearer + "Content-Length: 2x\r\n"), 400},
-      {request("PUT /api/v1/lines/1", bearer + "Transfer-Encoding: chunked\r\n"), 501},
-      {"GET / HTTP/1.1\nHost: 127.0.0.1:8356\r\n\r\n", 400},
-      {request("GET /", "X-A: b\r\n folded\r\n"), 400},
-      {request("GET /", "X-A: b\x01\r\n"), 400},
-      {"GET / HTTP/2.0\r\nHost: 127.0.0.1:8356\r\n\r\n", 505},
-      {"GET /" + std::string(8200, 'a'), 431},  // no end of head yet
+      {request("/"), 0, "/"},  // the page needs no token
+      {request("/api/v1/state", {bearer}), 0, "/api/v1/state"},
+      {request("/api/v1/state", {"Authorization: BEARER 00112233445566778899AABBCCDDEEFF"}), 0,
+       "/api/v1/state"},
+      {request("/api/v1/state"), 401, ""},
+      {request("/api/v1/state", {"Authorization: Bearer " + std::string(32, 'f')}), 401, ""},
+      // Escapes and dot segments mean what the router serves, or are refused.
+      {request("/%61pi/v1/state"), 401, ""},
+      {request("/ap%69/v1/lines/3", {"Content-Type: application/json", "Content-Length: 2"}, "PUT"),
+       401, ""},
+      {request("/api/v1/lines/%33", json, "PUT"), 0, "/api/v1/lines/3"},
+      {request("/api/v1/../v1/state", {bearer}), 400, ""},
+      {request("/x/%2e%2E/api/v1/state"), 400, ""},
+      {request("/%2fapi/v1/state"), 400, ""},
+      {request("/%zz"), 400, ""},
+      {request("http://127.0.0.1:8356/api/v1/state"), 400, ""},
+      {request("/api/v1/state?token=" + kToken), 401, ""},  // only the push channel's way
+      {upgrade, 0, "/api/v1/events"},
+      {request("/api/v1/events?token=" + kToken, {"Upgrade: websocket"}), 400, ""},  // half made
+      {request("/api/v1/state", {bearer, "Upgrade: websocket"}), 400, ""},
+      {request("/", {"Host: LOCALHOST:8356"}), 0, "/"},
+      {request("/", {"Host: velmo.local"}), 0, "/"},  // the default port
+      {request("/", {"Host: localhost"}), 403, ""},
+      {request("/", {"Host: attacker.example:8356"}), 403, ""},  // DNS rebinding
+      {request("/", {"Host: 127.0.0.1:8356", "Host: 127.0.0.1:8356"}), 400, ""},
+      {request("/", {"Host: "}), 403, ""},
+      {request("/api/v1/state", {bearer, "Origin: http://127.0.0.1:8356"}), 0, "/api/v1/state"},
+      {request("/api/v1/state", {bearer, "Origin: http://attacker.example"}), 403, ""},
+      {request("/api/v1/state", {bearer, "Origin: null"}), 403, ""},
+      {request("/api/v1/state", {bearer, "Sec-Fetch-Site: cross-site"}), 403, ""},
+      {request("/api/v1/chaser", json, "POST"), 0, "/api/v1/chaser"},
+      {request("/api/v1/chaser", {bearer, "Content-Length: 2"}, "POST"), 415, ""},
+      {request("/api/v1/chaser", {bearer, "Content-Type: text/plain", "Content-Length: 2"}, "POST"),
+       415, ""},
+      {request("/api/v1/chaser", {bearer, "Content-Type: application/json"}, "POST"), 411, ""},
+      {http2, 505, ""},
   };
   for (const auto& row : cases) {
     RequestGate each = gate();
-    EXPECT_EQ(verdict(each, row.bytes), row.status) << row.bytes;
+    EXPECT_EQ(verdict(each, row.request), std::make_pair(row.status, row.path))
+        << row.request.method << " " << row.request.target;
   }
-  std::string fields;
-  for (int i = 0; i < 32; ++i) fields += "X-" + std::to_string(i) + ": 1\r\n";
-  RequestGate many = gate();
-  EXPECT_EQ(verdict(many, request("GET /", fields)), 431);
 }
 
-TEST(RemoteRequestsTest, WrongTokensBlockTheirAddressForAMinute) {
+TEST(RemoteRequestsTest, WrongTokensAreSlowedButTheRightOneAlwaysGetsIn) {
   RequestGate guarded = gate();
-  const std::string wrong = request("GET /api/v1/state", "Authorization: Bearer x\r\n");
-  const std::string right =
-      request("GET /api/v1/state", "Authorization: Bearer " + kToken + "\r\n");
-  for (int i = 0; i < FailureLimiter::kMaxFailures; ++i) EXPECT_EQ(verdict(guarded, wrong), 401);
-  EXPECT_EQ(verdict(guarded, right), 429);
-  EXPECT_EQ(verdict(guarded, request("GET /", "")), 0);  // the page still loads
-  EXPECT_EQ(verdict(guarded, right, kNow + FailureLimiter::kWindow), 0);
+  const auto wrong = request("/api/v1/state", {"Authorization: Bearer x"});
+  const auto right = request("/api/v1/state", {"Authorization: Bearer " + kToken});
+  for (int i = 0; i < FailureLimiter::kMaxFailures; ++i)
+    EXPECT_EQ(verdict(guarded, wrong).first, 401);
+  EXPECT_EQ(verdict(guarded, wrong).first, 429);
+  EXPECT_EQ(verdict(guarded, right).first, 0);
+  EXPECT_EQ(verdict(guarded, wrong, kNow + FailureLimiter::kWindow).first, 401);
 }
 
-TEST(RemoteRequestsTest, ARequestIsPassedOnWholeOnceItsBodyIsIn) {
-  RequestFramer framer({});
-  const auto pass = [](const RequestHead&) { return std::optional<Refusal>(); };
-  const std::string first = request("PUT /a", "Content-Length: 11\r\n") + "{\"on\":true}";
-  const std::string second = request("GET /b", "");
-  framer.take(first.substr(0, first.size() - 3));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(framer.next(pass)));
-  framer.take(first.substr(first.size() - 3) + second);
-  for (const std::string& expected : {first, second}) {
-    auto outcome = framer.next(pass);
-    ASSERT_TRUE(std::holds_alternative<RequestFramer::Request>(outcome));
-    EXPECT_EQ(std::get<RequestFramer::Request>(outcome).bytes, expected);
+TEST(RemoteRequestsTest, ALineTakesTwentyCommandsInAnySecondFromAllFronts) {
+  using std::chrono::milliseconds;
+  CommandLimiter limiter;
+  const auto start = CommandLimiter::Clock::time_point{} + std::chrono::hours(1);
+  const Command line3 = LineCommand{3, true};
+  for (int i = 0; i < CommandLimiter::kMaxPerSecond; ++i)
+    EXPECT_TRUE(limiter.admit(line3, start + milliseconds(i)));
+  EXPECT_FALSE(limiter.admit(line3, start + milliseconds(999)));
+  EXPECT_TRUE(limiter.admit(LineCommand{4, true}, start + milliseconds(999)));
+  EXPECT_TRUE(limiter.admit(ChaserCommand{1}, start + milliseconds(999)));
+  EXPECT_TRUE(limiter.admit(line3, start + milliseconds(1000)));  // the first has left the second
+  EXPECT_FALSE(limiter.admit(line3, start + milliseconds(1000)));
+  EXPECT_EQ(limiter.dropped(), 2u);
+}
+
+TEST(RemoteRequestsTest, StrangersHoldingEverySlotMakeRoomForTheUser) {
+  ConnectionSlots held;
+  std::vector<ConnectionSlots::Id> first;  // each address's first connection
+  for (int peer = 0; peer < 4; ++peer) {
+    for (std::size_t i = 0; i < ConnectionSlots::kMaxConnectionsPerAddress; ++i) {
+      const auto admission = held.open("10.0.0." + std::to_string(peer));
+      ASSERT_TRUE(admission.admitted && !admission.evicted);
+      if (i == 0) first.push_back(admission.id);
+    }
   }
-  EXPECT_TRUE(framer.idle());
+  held.authenticated(first[0]);
+  const auto user = held.open("10.0.0.9");
+  EXPECT_TRUE(user.admitted);
+  EXPECT_EQ(user.evicted, first[0] + 1);               // the oldest without the token
+  EXPECT_EQ(held.open("10.0.0.3").evicted, first[3]);  // an address over its share: its own oldest
+  EXPECT_EQ(held.size(), ConnectionSlots::kMaxConnections);
+
+  ConnectionSlots users;
+  for (std::size_t i = 0; i < ConnectionSlots::kMaxConnectionsPerAddress; ++i)
+    users.authenticated(users.open("10.0.0.1").id);
+  EXPECT_FALSE(users.open("10.0.0.1").admitted);
 }
 
 TEST(RemoteRequestsTest, CommandsTakeOnlyTheirValidValues) {
