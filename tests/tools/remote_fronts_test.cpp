@@ -142,9 +142,10 @@ TEST(RemoteFrontsTest, BrokerAddressesTakeNoPassword) {
       {"mqtts://ha@broker.lan:8884/", MqttBroker{true, "ha", "broker.lan", 8884}},
       {"mqtts://[fd00::1]", MqttBroker{true, "", "fd00::1", 8883}},
       {"mqtt://ha:secret@broker", std::nullopt},
-      {"mqtt://@broker", std::nullopt},
+      {"mqtt://@broker", MqttBroker{false, "", "broker", 1883}},
       {"mqtt://broker:0", std::nullopt},
-      {"mqtt://broker:", std::nullopt},
+      {"mqtt://broker:", MqttBroker{false, "", "broker", 1883}},
+      {"mqtt://broker:65536", std::nullopt},
       {"mqtt://broker/topic", std::nullopt},
       {"mqtt://", std::nullopt},
       {"http://broker", std::nullopt},
@@ -156,6 +157,12 @@ TEST(RemoteFrontsTest, BrokerAddressesTakeNoPassword) {
     } catch (const std::invalid_argument&) {
     }
     EXPECT_EQ(broker, row.broker) << row.url;
+  }
+  try {
+    parseMqttUrl("mqtt://ha:secret@bro ker");
+    ADD_FAILURE() << "an address with a password was taken";
+  } catch (const std::invalid_argument& refusal) {
+    EXPECT_EQ(std::string(refusal.what()).find("secret"), std::string::npos) << refusal.what();
   }
 }
 
